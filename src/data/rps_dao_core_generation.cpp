@@ -1,0 +1,7 @@
+#include "data/rps_dao_core.h"
+
+namespace morvik {
+
+void TRpsDaoCore::insertRpsPendentes() {}
+
+}  // namespace morvik
