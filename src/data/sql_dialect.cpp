@@ -31,6 +31,7 @@ class MssqlDialectImpl final : public SqlDialect {
     return "CROSS APPLY UFD_EST_PROD_TRIB(C.CD_EMP, C.CD_FILIAL, 0, 0, L.CD_PROD, 0, 0, 0, "
            "L.QT_IT, L.VLR_UNITARIO, L.VLR_DESCONTO, 0, 0, 0, 0, 0) T";
   }
+  std::string TaxValue(const std::string& tax) const override { return "T.VLR_" + tax; }
   std::string UpdateLockHint() const override { return " WITH (UPDLOCK, HOLDLOCK)"; }
   std::string BeginWriteLock() const override { return ""; }
 };
@@ -64,6 +65,10 @@ class SqliteDialectImpl final : public SqlDialect {
   }
   std::string TaxFunctionJoin() const override {
     return "LEFT JOIN UFD_EST_PROD_TRIB T ON T.CD_EMP = C.CD_EMP AND T.CD_PROD = L.CD_PROD";
+  }
+  // The stand-in table holds rates only: the value is the line total times the rate, unrounded.
+  std::string TaxValue(const std::string& tax) const override {
+    return "COALESCE(L.VLR_TOTAL * T.PERC_" + tax + " / 100, 0)";
   }
   std::string UpdateLockHint() const override { return ""; }
   // A write at the start takes SQLite's single writer lock, so the read that follows cannot

@@ -42,6 +42,9 @@ class SqlDialect {
   // A row source for the tax function of one coupon line, joined to the line alias L and
   // coupon alias C; its columns are reached through the alias T.
   virtual std::string TaxFunctionJoin() const = 0;
+  // The value of one tax ("PIS" or "COFINS") of the coupon line L, read from the tax function
+  // row T of TaxFunctionJoin; 0 when the product has no tax row.
+  virtual std::string TaxValue(const std::string& tax) const = 0;
   // Suffix of a SELECT that reads the lot counter row under an update lock (inside the
   // transaction) - or, where the engine locks the whole database for a writer, nothing.
   virtual std::string UpdateLockHint() const = 0;

@@ -1,0 +1,71 @@
+#include "data/rps_model_nfse.h"
+
+namespace morvik {
+
+const TPropertyList& Tnfse::Properties() {
+  using K = TPropertyKind;
+  // Same order as the members above.
+  static const TPropertyList properties = {
+      {"ID", K::Integer},
+      {"CD_EMP", K::Integer},
+      {"CD_FILIAL", K::Integer},
+      {"DT_COMP", K::DateTime},
+      {"DT_EMIS", K::DateTime},
+      {"TP_RPS", K::Text},
+      {"NUM_RPS", K::Text},
+      {"SERIE_RPS", K::Text},
+      {"CD_NT_OP_SERVICO", K::Integer},
+      {"REG_ESP_TRIB", K::Text},
+      {"OPT_SIMPLES", K::Text},
+      {"INCENT_FISCAL", K::Double},
+      {"STATUS", K::Integer},
+      {"TRIB_MUN", K::Double},
+      {"TRIB_PREST", K::Double},
+      {"VLR_SERVICOS", K::Double},
+      {"VLR_DEDUCOES", K::Double},
+      {"VLR_PIS", K::Double},
+      {"VLR_COFINS", K::Double},
+      {"VLR_INSS", K::Double},
+      {"VLR_IR", K::Double},
+      {"VLR_CSLL", K::Double},
+      {"VLR_ISS", K::Double},
+      {"VLR_ISS_RET", K::Double},
+      {"VLR_OTR_RETENCOES", K::Double},
+      {"VLR_BASE_CALCULO", K::Double},
+      {"PERC_ALQ_ISS", K::Double},
+      {"VLR_LIQUIDO_NFSE", K::Double},
+      {"VLR_DESC_INCONDICIONADO", K::Double},
+      {"VLR_DESC_CONDICIONADO", K::Double},
+      {"VLR_RED_BC", K::Double},
+      {"VLR_REPASSE", K::Double},
+      {"VLR_APROX_IMPOSTO", K::Text},
+      {"PERC_ALQ_APROX_IMPOSTO", K::Double},
+      {"CNPJ_TOMADOR", K::Text},
+      {"RZ_TOMADOR", K::Text},
+      {"END_TOMADOR", K::Text},
+      {"NR_TOMADOR", K::Text},
+      {"CPL_TOMADOR", K::Text},
+      {"BAIRRO_TOMADOR", K::Text},
+      {"CD_MUN_TOMADOR", K::Integer},
+      {"UF_TOMADOR", K::Text},
+      {"CEP_TOMADOR", K::Text},
+      {"CNPJ_PRESTADOR", K::Text},
+      {"INSC_MUN_PRESTADOR", K::Text},
+      {"END_PRESTADOR", K::Text},
+      {"NR_PRESTADOR", K::Text},
+      {"CPL_PRESTADOR", K::Text},
+      {"BAIRRO_PRESTADOR", K::Text},
+      {"UF_PRESTADOR", K::Text},
+      {"CEP_PRESTADOR", K::Text},
+      {"CD_PAIS_PRESTADOR", K::Integer},
+      {"DDD_PRESTADOR", K::Text},
+      {"TEL_PRESTADOR", K::Text},
+      {"RZ_PRESTADOR", K::Text},
+      {"EMAIL_PRESTADOR", K::Text},
+      {"CIDADE_TOMADOR", K::Text},
+      {"CIDADE_PRESTADOR", K::Text},
+  };
+  return properties;
+}
+
+}  // namespace morvik
