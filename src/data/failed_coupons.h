@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
-#include <tuple>
 #include <vector>
 
 namespace morvik {

@@ -62,6 +62,10 @@ class TrpsConfig {
   void SetDouble(const std::string& name, double value);
 };
 
+// A whole decimal integer text (optional sign, blanks around it allowed) as an int. Throws
+// ConversionError "'<text>' is not a valid integer value" otherwise, also for an empty text.
+int ConfigTextToInteger(const std::string& text);
+
 }  // namespace morvik
 
 #endif
