@@ -10,6 +10,10 @@ FailedCoupons& FailedCoupons::Process() {
 int FailedCoupons::Pick(const std::vector<CouponKey>& candidates) {
   if (candidates.empty()) return -1;
   std::lock_guard lock(mutex_);
+  // A coupon no longer offered (converted, deleted, or behind the candidates) is forgotten, so
+  // the memory never holds more keys than one selection.
+  const std::set<CouponKey> offered(candidates.begin(), candidates.end());
+  std::erase_if(keys_, [&offered](const CouponKey& key) { return !offered.contains(key); });
   for (size_t i = 0; i < candidates.size(); ++i)
     if (!keys_.contains(candidates[i])) return static_cast<int>(i);
   keys_.clear();

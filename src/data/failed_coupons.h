@@ -27,7 +27,8 @@ class FailedCoupons {
   static FailedCoupons& Process();
 
   // The index of the candidate to convert (candidates in their offered order); -1 when there
-  // is none. Clears the memory when every candidate has failed before.
+  // is none. Forgets the keys that are not among the candidates, and clears the memory when
+  // every candidate has failed before.
   int Pick(const std::vector<CouponKey>& candidates);
   void Remember(const CouponKey& key);
   void Forget(const CouponKey& key);

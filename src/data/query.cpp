@@ -413,8 +413,8 @@ void Query::SetSql(std::string sql) {
   sql_ = std::move(sql);
   std::vector<std::string> names;
   odbcSql_ = ParseParameters(sql_, names);
-  std::vector<Param> previous = std::move(params_);
   params_.clear();
+  typeHints_.clear();
   markerParams_.clear();
   for (const std::string& name : names) {
     size_t index = params_.size();

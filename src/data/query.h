@@ -86,7 +86,8 @@ class Query {
  public:
   explicit Query(DbConnection& connection) : connection_(&connection) {}
 
-  // Replaces the statement text and its parameter list; closes the result.
+  // Replaces the statement text, its parameter list and the column type hints; closes the
+  // result.
   void SetSql(std::string sql);
   const std::string& Sql() const { return sql_; }
   std::vector<Param>& Params() { return params_; }
@@ -116,6 +117,7 @@ class Query {
 
   // Gives a computed column the type the host's SQL Server reports for it, where the embedded
   // engine reports no type for expressions (applied only to columns read as text or unknown).
+  // Give hints after SetSql.
   void SetColumnTypeHint(const std::string& name, SqlType type);
 
   DbConnection& Connection() { return *connection_; }

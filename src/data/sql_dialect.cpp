@@ -15,7 +15,7 @@ class MssqlDialectImpl final : public SqlDialect {
     return "FORMAT(CAST(" + e + " AS BIGINT), '##-##-##-####')";
   }
   std::string CastToInteger(const std::string& e) const override {
-    return "CAST(" + e + " AS INT)";
+    return "TRY_CAST(" + e + " AS INT)";  // NULL, like SQLite's 0, instead of a failure
   }
   std::string Concat(const std::string& l, const std::string& r) const override {
     return l + " + " + r;

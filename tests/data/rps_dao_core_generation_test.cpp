@@ -364,6 +364,16 @@ TEST_F(RpsGenerationTest, OnePassConvertsExactlyOneOfTwelveCouponsTheFirstByKey)
             "1/3003");
 }
 
+TEST(FailedCouponsTest, ForgetsCouponsThatAreNoLongerOffered) {
+  const CouponKey a{1, 1, 1}, b{1, 1, 2}, c{1, 2, 1};
+  FailedCoupons memory;
+  memory.Remember(a);
+  memory.Remember(c);
+  EXPECT_EQ(memory.Pick({a, b}), 1);
+  EXPECT_TRUE(memory.Contains(a));
+  EXPECT_FALSE(memory.Contains(c));
+}
+
 TEST(FailedCouponsTest, PicksTheFirstCandidateThatHasNotFailedElseClearsAndTakesTheFirst) {
   const CouponKey a{1, 1, 1}, b{1, 1, 2}, c{1, 2, 1};
   const struct {
@@ -382,9 +392,9 @@ TEST(FailedCouponsTest, PicksTheFirstCandidateThatHasNotFailedElseClearsAndTakes
     FailedCoupons memory;
     for (const CouponKey& k : cases[i].failed) memory.Remember(k);
     EXPECT_EQ(memory.Pick(cases[i].candidates), cases[i].expected) << "case " << i;
-    const bool cleared = std::none_of(cases[i].failed.begin(), cases[i].failed.end(),
-                                      [&](const CouponKey& k) { return memory.Contains(k); });
-    EXPECT_EQ(cleared, cases[i].clearedAfter) << "case " << i;
+    const bool remembered = std::all_of(cases[i].failed.begin(), cases[i].failed.end(),
+                                        [&](const CouponKey& k) { return memory.Contains(k); });
+    EXPECT_EQ(remembered, !cases[i].clearedAfter) << "case " << i;
   }
 }
 
