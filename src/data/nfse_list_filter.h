@@ -33,11 +33,13 @@ struct NfseListFilter {
   void RestrictToBranch(std::string filial);
 };
 
-// One condition of the listing's WHERE part and the parameter it binds ("" for none).
+// One condition of the listing's WHERE part and the parameter it binds ("" for none); a date
+// parameter is bound with SetDate, any other as text.
 struct NfseListCondition {
   std::string sql;
   std::string param;
   std::string value;
+  bool isDate = false;
 };
 
 // The listing's conditions for the filter, the fixed "A.STATUS IS NOT NULL" first, then

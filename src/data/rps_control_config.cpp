@@ -19,9 +19,15 @@ bool IsWriteOnlySecret(const std::string& property) {
 }  // namespace
 
 TRpsControlConfig::TRpsControlConfig(const nlohmann::ordered_json& request) : json_(request) {
+  // The branch is looked up in any letter case: the overlay below accepts "filial" as the
+  // branch too, and a record that was not loaded first would write empty values over the
+  // branch's stored configuration. The exact name wins when both are sent.
   int filial = 0;
   if (json_.is_object()) {
     auto member = json_.find("Filial");
+    if (member == json_.end())
+      for (auto it = json_.begin(); it != json_.end() && member == json_.end(); ++it)
+        if (SameText(it.key(), "Filial")) member = it;
     if (member != json_.end()) filial = ConfigTextToInteger(TDaobase::JsonValueText(*member));
   }
   config_ = TrpsConfig::create(filial);

@@ -45,11 +45,8 @@ std::string TRpsDaoConfig::GetParametrosSql(const SqlDialect& d, Secrets secrets
     return first("VALOR", "EST_RPS_CONFIG WHERE CD_FILIAL = :CD_FILIAL AND PARAM = '" +
                               std::string(name) + "'");
   };
-  auto intParam = [&](const char* name) {
-    return first(d.CastToInteger("VALOR"),
-                 "EST_RPS_CONFIG WHERE CD_FILIAL = :CD_FILIAL AND PARAM = '" + std::string(name) +
-                     "'");
-  };
+  // The cast applies to the value found only, never to other parameters' texts.
+  auto intParam = [&](const char* name) { return d.CastToInteger(param(name)); };
   auto secret = [&](const std::string& stored) {
     return secrets == Secrets::Include ? stored : std::string("''");
   };
@@ -77,9 +74,9 @@ std::string TRpsDaoConfig::GetParametrosSql(const SqlDialect& d, Secrets secrets
          "  " + first("C.DS_CID", cidade) + " AS NOMECIDADE,\n"
          "  " + first("C.CD_IBGE", cidade) + " AS COD_MUN,\n"
          "  COALESCE(" +
-         first(d.CastToInteger("VALOR"),
-               "PRC_FILIAL_CONFIG WHERE CD_EMP = 1 AND CD_FILIAL = :CD_FILIAL AND CD_CHAVE = "
-               "'FILIAL_OPTANTE_SIMPLES_NACIONAL'") +
+         d.CastToInteger(first("VALOR",
+                               "PRC_FILIAL_CONFIG WHERE CD_EMP = 1 AND CD_FILIAL = :CD_FILIAL "
+                               "AND CD_CHAVE = 'FILIAL_OPTANTE_SIMPLES_NACIONAL'")) +
          ", 0) AS SIMPLES_NACIONAL";
 }
 
@@ -105,6 +102,23 @@ std::string TRpsDaoConfig::FilialByCnpjSql(const SqlDialect& d) {
          "CD_FILIAL FROM PRC_FILIAL WHERE REPLACE(REPLACE(REPLACE(REPLACE(CGC, '/', ''), '\\', "
          "''), '.', ''), '-', '') = :CNPJ" +
          d.Limit(1);
+}
+
+std::vector<std::pair<std::string, std::string>> TRpsDaoConfig::AllStatements(
+    const SqlDialect& d) {
+  const SetParametrosStatements set = SetParametrosSql(d);
+  return {
+      {"parametro filial", ParametroFilialSql(d)},
+      {"parametros", GetParametrosSql(d, Secrets::Include)},
+      {"parametros sem segredos", GetParametrosSql(d, Secrets::Blank)},
+      {"atualiza parametro", set.updateParam},
+      {"insere parametro", set.insertParam},
+      {"perc ir", set.percIr},
+      {"perc iss", set.percIss},
+      {"cnae", set.cnae},
+      {"pin", set.pinCert},
+      {"filial por cnpj", FilialByCnpjSql(d)},
+  };
 }
 
 std::string TRpsDaoConfig::GetParametroFilial(const std::string& filial,

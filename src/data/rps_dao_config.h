@@ -8,6 +8,7 @@
 // functions, which render the same parameters in the same order for every dialect.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/query.h"
@@ -66,6 +67,8 @@ class TRpsDaoConfig {
   };
   static SetParametrosStatements SetParametrosSql(const SqlDialect& dialect);
   static std::string FilialByCnpjSql(const SqlDialect& dialect);
+  // Every statement above by name (both forms of the parameter row).
+  static std::vector<std::pair<std::string, std::string>> AllStatements(const SqlDialect& dialect);
 };
 
 }  // namespace morvik

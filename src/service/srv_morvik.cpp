@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "data/rps_dao_core.h"
+#include "http/rps_httpserver.h"
 #include "service/log.h"
 #include "service/program_info.h"
 #include "service/rps_schedule_importacaopdv.h"
@@ -103,6 +104,9 @@ void TSrvMorvik::tmstartTimer() {
 void TSrvMorvik::StartupThreadBody() {
   try {
     TRpsDaoCore::SetPoolDb(true);
+    // The router activates the listener; it lives until the process ends.
+    static std::unique_ptr<THttpHandlerBase> router;
+    router = std::make_unique<THttpHandlerBase>();
     GenerationThread() = std::make_unique<TGeracaoRps>();
   } catch (const std::exception& e) {
     WriteServiceLog(std::string("ERRO AO INICIAR LINSTEN SERVICE  RPS") + e.what());

@@ -57,10 +57,10 @@ TEST(ServiceEndToEndTest, NothingHappensDuringTheStartDelay) {
 }
 
 TEST(ServiceEndToEndTest, FailedPassesAreLoggedWhenTheDatabaseIsUnreachable) {
-  // No settings file at all: the service starts and the generation pass fails with the
+  // No database settings: the service starts and the generation pass fails with the
   // connection error, logged where it happens.
-  ServiceProcess service("Morvik_E2E", "");
-  std::filesystem::remove(service.folder() / "tavo2.ini");
+  ServiceProcess service("Morvik_E2E",
+                         "[OUTROS]\nPORTA_NFSE=" + std::to_string(testing::FreePort()) + "\n");
   service.Start();
   EXPECT_TRUE(service.WaitForLog(" - ERRO AO CRIAR LEITURA RPS")) << service.LogText();
   EXPECT_TRUE(service.Running());
