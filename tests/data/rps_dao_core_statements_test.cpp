@@ -11,19 +11,12 @@
 #include "data/rps_dao_core_statements.h"
 #include "data/rps_loading.h"
 #include "data/sql_dialect.h"
+#include "support/param_names.h"
 
 namespace morvik {
 namespace {
 
-// The parameter names of a statement, in order of first appearance.
-std::vector<std::string> ParamNames(const std::string& sql) {
-  DbConnection unopened;
-  Query query(unopened);
-  query.SetSql(sql);
-  std::vector<std::string> names;
-  for (const Param& p : query.Params()) names.push_back(p.Name());
-  return names;
-}
+using testing::ParamNames;
 
 struct Statement {
   const char* name;

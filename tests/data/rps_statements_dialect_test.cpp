@@ -9,19 +9,12 @@
 #include "data/rps_dao_config.h"
 #include "data/rps_dao_nfse.h"
 #include "data/sql_dialect.h"
+#include "support/param_names.h"
 
 namespace morvik {
 namespace {
 
-// The distinct parameter names of a statement in order of first use. SetSql only parses.
-std::vector<std::string> ParamNames(const std::string& sql) {
-  DbConnection unopened;
-  Query q(unopened);
-  q.SetSql(sql);
-  std::vector<std::string> names;
-  for (const Param& p : q.Params()) names.push_back(p.Name());
-  return names;
-}
+using testing::ParamNames;
 
 void ExpectSameParameters(const std::vector<std::pair<std::string, std::string>>& mssql,
                           const std::vector<std::pair<std::string, std::string>>& sqlite) {
