@@ -1,6 +1,7 @@
 #include "data/rps_control_config.h"
 
 #include "data/data_set_to_json_array.h"
+#include "data/json_value_text.h"
 #include "data/query.h"
 #include "data/rps_dao_base.h"
 #include "data/rps_dao_config.h"
@@ -28,7 +29,7 @@ TRpsControlConfig::TRpsControlConfig(const nlohmann::ordered_json& request) : js
     if (member == json_.end())
       for (auto it = json_.begin(); it != json_.end() && member == json_.end(); ++it)
         if (SameText(it.key(), "Filial")) member = it;
-    if (member != json_.end()) filial = ConfigTextToInteger(TDaobase::JsonValueText(*member));
+    if (member != json_.end()) filial = ConfigTextToInteger(JsonValueText(*member));
   }
   config_ = TrpsConfig::create(filial);
   if (!json_.is_object()) return;
@@ -36,7 +37,7 @@ TRpsControlConfig::TRpsControlConfig(const nlohmann::ordered_json& request) : js
   for (const auto& [key, value] : json_.items()) {
     const TPropertyInfo* property = TrpsConfig::FindProperty(key);
     if (!property) continue;
-    const std::string text = TDaobase::JsonValueText(value);
+    const std::string text = JsonValueText(value);
     switch (property->Kind) {
       case TPropertyKind::Text:
         if (text.empty() && IsWriteOnlySecret(property->Name)) break;

@@ -1,5 +1,7 @@
 #include "data/rps_dao_base.h"
 
+#include "data/json_value_text.h"
+
 #include "service/rps_lib_util.h"
 
 namespace morvik {
@@ -104,12 +106,6 @@ std::string TDaobase::processError(const std::string& message) {
   answer["codretorno"] = "500";
   answer["msgretorno"] = message;
   return answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-std::string TDaobase::JsonValueText(const nlohmann::ordered_json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return "";
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace morvik

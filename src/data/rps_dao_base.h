@@ -66,9 +66,6 @@ class TDaobase {
 
   // {"codretorno":"500","msgretorno":<message>} as valid JSON, whatever the message holds.
   static std::string processError(const std::string& message);
-  // A JSON member's value as text: a string's content, null as "", anything else (a number
-  // as written, true/false) as its JSON text.
-  static std::string JsonValueText(const nlohmann::ordered_json& value);
   // The type code of a property kind and the SQL type of a code (Unknown for 0 and 6).
   static int TypeCode(TPropertyKind kind);
   static SqlType SqlTypeOfCode(int code);

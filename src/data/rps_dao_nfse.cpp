@@ -8,6 +8,7 @@
 #include "backends/rps_model_rpsclass.h"
 #include "data/data_set_to_json_array.h"
 #include "data/host_settings.h"
+#include "data/json_value_text.h"
 #include "data/odbc_error.h"
 #include "service/log.h"
 #include "service/program_info.h"
@@ -318,7 +319,7 @@ std::string TFdaoNfse::DMSetNfse(const std::string& value) {
     };
     prepare(sql);
     const bool descricao =
-        !TDaobase::JsonValueText(JsonOb().value("DESC_SERVICO", nlohmann::ordered_json())).empty();
+        !JsonValueText(JsonOb().value("DESC_SERVICO", nlohmann::ordered_json())).empty();
     Qry().ExecSql();
     if (descricao) {
       prepare(kDescricaoSql);

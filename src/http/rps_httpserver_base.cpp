@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "data/host_settings.h"
+#include "data/json_value_text.h"
 #include "service/program_info.h"
 #include "service/rps_lib_util.h"
 #include "service/text_encoding.h"
@@ -219,9 +220,7 @@ std::optional<std::string> JsonMemberText(const nlohmann::ordered_json& object,
   if (!object.is_object()) return std::nullopt;
   auto it = object.find(name);
   if (it == object.end()) return std::nullopt;
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_null()) return std::string();
-  return it->dump();
+  return JsonValueText(*it);
 }
 
 std::string JsonEnvelope(int32_t code, const std::string& message) {
