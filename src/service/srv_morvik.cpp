@@ -55,10 +55,16 @@ sigset_t StopSignals() {
   return set;
 }
 
-// What the start-up thread created lives until the process ends.
-std::unique_ptr<TGeracaoRps>& GenerationThread() {
-  static std::unique_ptr<TGeracaoRps> thread;
-  return thread;
+// What the start-up thread creates lives until the process ends (which never runs their
+// destructors: the process leaves through _Exit).
+struct StartedParts {
+  std::unique_ptr<THttpHandlerBase> router;  // owns the listener
+  std::unique_ptr<TGeracaoRps> generation;
+};
+
+StartedParts& Started() {
+  static StartedParts parts;
+  return parts;
 }
 
 }  // namespace
@@ -104,10 +110,8 @@ void TSrvMorvik::tmstartTimer() {
 void TSrvMorvik::StartupThreadBody() {
   try {
     TRpsDaoCore::SetPoolDb(true);
-    // The router activates the listener; it lives until the process ends.
-    static std::unique_ptr<THttpHandlerBase> router;
-    router = std::make_unique<THttpHandlerBase>();
-    GenerationThread() = std::make_unique<TGeracaoRps>();
+    Started().router = std::make_unique<THttpHandlerBase>();
+    Started().generation = std::make_unique<TGeracaoRps>();
   } catch (const std::exception& e) {
     WriteServiceLog(std::string("ERRO AO INICIAR LINSTEN SERVICE  RPS") + e.what());
   }

@@ -37,12 +37,16 @@ TEST(ServiceInstanceTest, NamesFollowTheExecutable) {
 
 TEST(ServiceEndToEndTest, LogsTheStartAndRunsTheGenerationPasses) {
   testing::TestDatabase db;
+  db.ExecFile(testing::SourceDir() / "db/sqlite/demo.sql");
   ServiceProcess service("Morvik_E2E", SqliteIni(db.file().string(), testing::FreePort()));
   service.Start();
   ASSERT_TRUE(service.WaitForLog("[NFSE] - INICIANDO VALIDADOR RPS")) << service.LogText();
   std::regex line(R"(^\d\d:\d\d:\d\d\.\d\d\d\[NFSE\] - INICIANDO VALIDADOR RPS\r$)",
                   std::regex::multiline);
   EXPECT_TRUE(std::regex_search(service.LogText(), line)) << service.LogText();
+  // The first pass runs at once and converts one of the demo's pending coupons.
+  EXPECT_TRUE(service.WaitForLog("Rps  inserido dados  FILIAL  ")) << service.LogText();
+  EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM EST_RPS"), "1");
   EXPECT_TRUE(service.Running());
   EXPECT_EQ(service.Stop(), 0);
 }
