@@ -169,22 +169,18 @@ void TRpsDaoConfig::DMSetParametros(const TrpsConfig& config) {
         q.ExecSql();
       }
     }
-    q.SetSql(statements.percIr);
-    q.ParamByName("PERC_IR").SetFloat(config.perc_Ir);
-    q.ParamByName("CD_FILIAL").SetInteger(config.filial);
-    q.ExecSql();
-    q.SetSql(statements.percIss);
-    q.ParamByName("PERC_ISS").SetFloat(config.Perc_Iss);
-    q.ParamByName("CD_FILIAL").SetInteger(config.filial);
-    q.ExecSql();
-    q.SetSql(statements.cnae);
-    q.ParamByName("CNAE").SetText(config.Cnae);
-    q.ParamByName("CD_FILIAL").SetInteger(config.filial);
-    q.ExecSql();
-    q.SetSql(statements.pinCert);
-    q.ParamByName("PIN_CERT").SetText(config.SenhaCertificado);
-    q.ParamByName("CD_FILIAL").SetInteger(config.filial);
-    q.ExecSql();
+    // The branch's own columns, one statement each.
+    auto updateBranch = [&](const std::string& sql, const char* column, auto setValue) {
+      q.SetSql(sql);
+      setValue(q.ParamByName(column));
+      q.ParamByName("CD_FILIAL").SetInteger(config.filial);
+      q.ExecSql();
+    };
+    updateBranch(statements.percIr, "PERC_IR", [&](Param& p) { p.SetFloat(config.perc_Ir); });
+    updateBranch(statements.percIss, "PERC_ISS", [&](Param& p) { p.SetFloat(config.Perc_Iss); });
+    updateBranch(statements.cnae, "CNAE", [&](Param& p) { p.SetText(config.Cnae); });
+    updateBranch(statements.pinCert, "PIN_CERT",
+                 [&](Param& p) { p.SetText(config.SenhaCertificado); });
     connection.Commit();
   } catch (...) {
     connection.Rollback();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "data/data_set_to_json_array.h"
@@ -248,14 +249,27 @@ TEST(TRpsDaoConfigTest, WriterFailureWritesNothing) {
 // ---------------------------------------------------------------------------------------------
 // TRpsControlConfig
 
+// A panel save and the stored values of branch 3 it changes ("old -> new" per column).
+struct SaveCase {
+  const char* request;
+  std::map<std::string, std::string> changes;
+};
+
+// Runs each save on a freshly loaded branch 3 and checks exactly its changes.
+void ExpectSavesChange(TestDatabase& db, const std::vector<SaveCase>& cases) {
+  for (const SaveCase& c : cases) {
+    db.Exec("DELETE FROM EST_RPS_CONFIG; DELETE FROM PRC_FILIAL; DELETE FROM GLB_CID;"
+            "DELETE FROM EST_NF_NFE_LICENCAS; DELETE FROM PRC_FILIAL_CONFIG;");
+    LoadBranches(db);
+    const auto before = Stored(db, 3);
+    TRpsControlConfig(Json::parse(c.request)).setRpsConfig();
+    EXPECT_EQ(Changed(before, Stored(db, 3)), c.changes) << c.request;
+  }
+}
+
 TEST(TRpsControlConfigTest, SaveChangesExactlyWhatThePanelSent) {
   TestDatabase db;
-  LoadBranches(db);
-  using Changes = std::map<std::string, std::string>;
-  const struct {
-    const char* request;
-    Changes changes;
-  } cases[] = {
+  ExpectSavesChange(db, {
       {R"({"Filial":3})", {}},
       {R"({"Filial":"3"})", {}},
       {R"({"Filial":3,"Serie":"B"})", {{"SERIE", "A -> B"}}},
@@ -270,17 +284,7 @@ TEST(TRpsControlConfigTest, SaveChangesExactlyWhatThePanelSent) {
        {{"PERC_ISS", "2.5 -> 3.75"}, {"PERC_IR", "1.5 -> 0.0"}}},
       {R"({"Filial":3,"Cd_trib_municipio":"0202","Usuario_prefeitura":"outro"})",
        {{"CD_TRIB_MUNICIPIO", "0107 -> 0202"}, {"USUARIO_PREFEITURA", "usuario3 -> outro"}}},
-  };
-  for (const auto& c : cases) {
-    const auto before = Stored(db, 3);
-    TRpsControlConfig control(Json::parse(c.request));
-    control.setRpsConfig();
-    const auto after = Stored(db, 3);
-    EXPECT_EQ(Changed(before, after), c.changes) << c.request;
-    db.Exec("DELETE FROM EST_RPS_CONFIG; DELETE FROM PRC_FILIAL; DELETE FROM GLB_CID;"
-            "DELETE FROM EST_NF_NFE_LICENCAS; DELETE FROM PRC_FILIAL_CONFIG;");
-    LoadBranches(db);
-  }
+  });
 }
 
 TEST(TRpsControlConfigTest, MembersSetPropertiesByTheirKind) {
@@ -355,12 +359,7 @@ TEST(TRpsControlConfigTest, ReadAnswersTheRowWithEmptySecrets) {
 
 TEST(TRpsControlConfigTest, EmptyOrAbsentSecretKeepsTheStoredOneAndANewOneIsStored) {
   TestDatabase db;
-  LoadBranches(db);
-  using Changes = std::map<std::string, std::string>;
-  const struct {
-    const char* request;
-    Changes changes;
-  } cases[] = {
+  ExpectSavesChange(db, {
       {R"({"Filial":3,"Senha_webServer":"","Frase_secreta":"","SenhaCertificado":"","ArquivoPfx":""})",
        {}},
       {R"({"Filial":3,"SENHA_WEBSERVER":"","frase_secreta":null,"senhacertificado":""})", {}},
@@ -371,15 +370,7 @@ TEST(TRpsControlConfigTest, EmptyOrAbsentSecretKeepsTheStoredOneAndANewOneIsStor
        {{"FRASE_SECRETA", "frase-guardada -> nova-frase"}}},
       {R"({"Filial":3,"SenhaCertificado":"novo-pin"})", {{"PIN_CERT", "pin-guardado -> novo-pin"}}},
       {R"({"Filial":3,"ArquivoPfx":"outro-pfx"})", {}},  // the certificate file is never written
-  };
-  for (const auto& c : cases) {
-    const auto before = Stored(db, 3);
-    TRpsControlConfig(Json::parse(c.request)).setRpsConfig();
-    EXPECT_EQ(Changed(before, Stored(db, 3)), c.changes) << c.request;
-    db.Exec("DELETE FROM EST_RPS_CONFIG; DELETE FROM PRC_FILIAL; DELETE FROM GLB_CID;"
-            "DELETE FROM EST_NF_NFE_LICENCAS; DELETE FROM PRC_FILIAL_CONFIG;");
-    LoadBranches(db);
-  }
+  });
 }
 
 }  // namespace

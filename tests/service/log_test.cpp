@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "service/program_info.h"
 #include "service/regional_settings.h"
 #include "service/text_encoding.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 
 namespace morvik {
 namespace {
+
+using testing::ReadFile;
 
 // When started with this variable, the test executable writes one log line as an ordinary
 // program would (into its own program folder) and exits before any test runs.
@@ -45,13 +47,6 @@ std::string DayText(const DateTime& t) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", t.year, t.month, t.day);
   return buffer;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 // File name -> content of every file in the folder.
